@@ -34,7 +34,7 @@ TEST(ToolProxy, NoneDisregardsTheEnvironment) {
     EXPECT_EQ(runScript("http_proxy=$1 \"$TOOL\" get \"$2\"", {proxy, url}).exitStatus, 1);
 }
 
-TEST(ToolProxy, GetsItsLoginFromItsAddress) {
+TEST(ToolProxy, GetsItsLoginFromItsAddressInTheEnvironment) {
     const std::string url = webServer().url("/hello.txt");
     TinyproxyOptions options;
     options.userName = "guest";
@@ -42,8 +42,9 @@ TEST(ToolProxy, GetsItsLoginFromItsAddress) {
     const TinyproxyServer proxy(options);
     TempDir folder;
     const std::string address = "127.0.0.1:" + std::to_string(proxy.port());
-    EXPECT_EQ(runTool({"get", "--proxy", "http://guest:open@" + address, "--user", "user", "--password",
-                       "secret", "--log", folder.file("log"), url}),
+    EXPECT_EQ(runScript("http_proxy=$1 \"$TOOL\" get --user user --password-file \"$2\" --log \"$3\" \"$4\"",
+                        {"http://guest:open@" + address, folder.writeFile("password", "secret"),
+                         folder.file("log"), url}),
               succeeded(NginxServer::helloContent()));
     const std::string log = folder.readFile("log");
     EXPECT_THAT(log, HasSubstr("Proxy-Authorization: ~stripped~\n"));
@@ -88,4 +89,8 @@ TEST(ToolProxy, IsRefusedWhenItsAddressIsNone) {
     EXPECT_EQ(outcome.exitStatus, 2);
     EXPECT_THAT(outcome.error, StartsWith("vantra: --proxy: is neither 'system' nor 'none'"));
     EXPECT_THAT(outcome.error, Not(HasSubstr("secret")));
+    EXPECT_EQ(
+        runTool({"get", "--proxy", "http://user:secret@gate", "http://127.0.0.1:1/"}),
+        refused("--proxy: must not hold a password, since others can read the command line; set http_proxy "
+                "and so on in the environment instead"));
 }

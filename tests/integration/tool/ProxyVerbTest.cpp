@@ -39,7 +39,7 @@ TEST(ToolProxyVerb, TellsWhatTheSettingsSay) {
     EXPECT_EQ(desktop.run({"proxy", "http://example.org/path"}), succeeded("a.example:3128\n"));
     EXPECT_EQ(desktop.run({"proxy", "https://example.org/path"}), succeeded("b.example:3129\n"));
     EXPECT_EQ(desktop.run({"proxy", "ftp://example.org/path"}), succeeded("none\n"));
-    EXPECT_EQ(desktop.run({"proxy", "http://user:secret@Store/"}), succeeded("none\n"));
+    EXPECT_EQ(desktop.run({"proxy", "http://user@Store/"}), succeeded("none\n"));
 }
 
 TEST(ToolProxyVerb, SaysNoneWhereThereIsNone) {

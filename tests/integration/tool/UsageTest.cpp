@@ -102,10 +102,14 @@ TEST(ToolUsage, RefusesOtherSchemes) {
 TEST(ToolUsage, NeverRepeatsAPasswordOfAMalformedURL) {
     EXPECT_EQ(runTool({"get", "http://user:secret@exa@mple.org/"}),
               refused("URL: is malformed: Bad hostname"));
-    EXPECT_EQ(runTool({"get", "http://user:sec%00ret@example.org/"}),
+    EXPECT_EQ(runTool({"get", "http://us%00er@example.org/"}),
               refused("URL: is malformed: URL decode error, most likely because of rubbish in the input"));
-    EXPECT_EQ(runTool({"get", "http://user:s%FCcret@example.org/"}),
-              refused("URL (its login): is not valid UTF-8"));
+    EXPECT_EQ(runTool({"get", "http://%FCser@example.org/"}),
+              refused("URL (its user name): is not valid UTF-8"));
+    EXPECT_EQ(runTool({"get", someURL, "http://user:secret@example.org/"}),
+              refused("The following argument was not expected: http://user:~stripped~@example.org/"));
+    EXPECT_EQ(runTool({"get", someURL, "--secret=secret", "secret"}),
+              refused("The following argument was not expected: --secret"));
 }
 
 TEST(ToolUsage, RefusesHeadersThatAreNone) {
@@ -128,20 +132,15 @@ TEST(ToolUsage, RefusesTimeoutsThatAreNone) {
 }
 
 TEST(ToolUsage, RefusesLoginsThatDoNotFitTogether) {
-    EXPECT_EQ(runTool({"get", "--password", "x", someURL}), refused("--password requires --user"));
     EXPECT_EQ(runTool({"get", "--password-file", "x", someURL}), refused("--password-file requires --user"));
-    EXPECT_EQ(runTool({"get", "--user", "u", "--password", "x", "--password-file", "y", someURL}),
-              refused("--password excludes --password-file"));
     EXPECT_EQ(runTool({"get", "--user", "u:p", someURL}),
               refused("--user: must not contain ':'; give the password with --password-file"));
     EXPECT_EQ(runTool({"get", "--user", "u\nv", someURL}),
               refused("--user: must not contain line breaks or other control characters"));
-    EXPECT_EQ(runTool({"get", "--user", "u", "--password", "p\rq", someURL}),
-              refused("--password: must not contain line breaks or other control characters"));
     EXPECT_EQ(runTool({"get", "--user", "u", "--password-file", "", someURL}),
               refused("--password-file: must not be empty"));
-    EXPECT_EQ(runTool({"get", "--user", "u", "http://v:w@127.0.0.1:1/"}),
-              refused("--user: the URL holds a login already"));
+    EXPECT_EQ(runTool({"get", "--user", "u", "http://v@127.0.0.1:1/"}),
+              refused("--user: the URL names a user already"));
 }
 
 TEST(ToolUsage, RefusesFileNamesThatAreNone) {

@@ -25,7 +25,7 @@ std::string refusal(const std::string& argument) {
 TEST(ProxyArgument, IsAWordOrAnAddress) {
     for (const char* text :
          {"system", "none", "gate.example", "gate.example:3128", "http://gate.example:3128",
-          "HTTP://gate.example:3128/", "https://gate.example", "http://user:secret@gate.example:3128",
+          "HTTP://gate.example:3128/", "https://gate.example", "http://user@gate.example:3128",
           "socks4://127.0.0.1", "socks4a://127.0.0.1:1080", "socks5://[::1]:1080", "socks5h://gate.example"})
         EXPECT_EQ(refusal(text), "taken") << text;
 }
@@ -35,5 +35,9 @@ TEST(ProxyArgument, IsRefusedInAnyOtherFormAndNeverRepeated) {
                              "http://gate.example:65536", "http://gate.example/path", "://gate.example"})
         EXPECT_EQ(refusal(text), refusedText) << text;
     EXPECT_EQ(refusal("gate\nexample"), "--proxy: must not contain line breaks or other control characters");
+    EXPECT_EQ(
+        refusal("socks5://user:secret@gate.example"),
+        "--proxy: must not hold a password, since others can read the command line; set http_proxy and so "
+        "on in the environment instead");
     EXPECT_EQ(refusal("\xFC"), "--proxy: is not valid UTF-8");
 }
