@@ -84,6 +84,17 @@ TEST(ToolProxy, ThatIsNotThereIsAnError) {
     EXPECT_THAT(filesIn(folder.path()), testing::IsEmpty());
 }
 
+TEST(ToolProxy, OfTheEnvironmentShowsNoPassword) {
+    for (const char* proxy :
+         {"user:secret@gate:99999999", "http://user:secret@gate:x", "what://user:secret@gate"}) {
+        const Outcome outcome =
+            runScript("http_proxy=$1 \"$TOOL\" get --json -o /dev/null http://127.0.0.1:1/", {proxy});
+        EXPECT_EQ(outcome.exitStatus, 1);
+        EXPECT_THAT(outcome.error, HasSubstr("user:~stripped~@gate"));
+        EXPECT_THAT(outcome.error + outcome.output, Not(HasSubstr("secret")));
+    }
+}
+
 TEST(ToolProxy, IsRefusedWhenItsAddressIsNone) {
     const Outcome outcome = runTool({"get", "--proxy", "ftp://user:secret@gate", "http://127.0.0.1:1/"});
     EXPECT_EQ(outcome.exitStatus, 2);
