@@ -1,5 +1,7 @@
+#include "System.h"
 #include "Tool.h"
 
+#include "support/MatchesPattern.h"
 #include "support/Ports.h"
 #include "support/TempDir.h"
 #include "support/TinyproxyServer.h"
@@ -9,7 +11,6 @@
 using namespace testsupport;
 using namespace tooltest;
 using testing::HasSubstr;
-using testing::MatchesRegex;
 using testing::Not;
 using testing::StartsWith;
 
@@ -78,17 +79,17 @@ TEST(ToolProxy, ThatIsNotThereIsAnError) {
         runTool({"get", "-o", folder.file("out"), "--proxy", "http://127.0.0.1:" + number, url});
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_THAT(outcome.error,
-                MatchesRegex("vantra: " + url +
-                             ": Couldn't connect to server: Failed to connect to 127.0.0.1 port " + number +
-                             " after [0-9]+ ms: Couldn't connect to server\n"));
+                MatchesPattern("vantra: " + url +
+                               ": Couldn't connect to server: Failed to connect to 127.0.0.1 port " + number +
+                               " after [0-9]+ ms: Couldn't connect to server\n"));
     EXPECT_THAT(filesIn(folder.path()), testing::IsEmpty());
 }
 
 TEST(ToolProxy, OfTheEnvironmentShowsNoPassword) {
     for (const char* proxy :
          {"user:secret@gate:99999999", "http://user:secret@gate:x", "what://user:secret@gate"}) {
-        const Outcome outcome =
-            runScript("http_proxy=$1 \"$TOOL\" get --json -o /dev/null http://127.0.0.1:1/", {proxy});
+        const Outcome outcome = runScript("http_proxy=$1 \"$TOOL\" get --json -o \"$2\" http://127.0.0.1:1/",
+                                          {proxy, nullDevice()});
         EXPECT_EQ(outcome.exitStatus, 1);
         EXPECT_THAT(outcome.error, HasSubstr("user:~stripped~@gate"));
         EXPECT_THAT(outcome.error + outcome.output, Not(HasSubstr("secret")));
